@@ -6,6 +6,7 @@
 // only when the output file was written completely.
 
 #include "DvdTitle.h"
+#include "InputProbe.h"
 #include "Number.h"
 #include "OptionTable.h"
 #include "Options.h"
@@ -98,18 +99,15 @@ void CheckOutput(const std::string& path) {
     g_output = path;
 }
 
-// What ffprobe shows of a file (the entries, of the selected streams when
-// stream is given), a line each; empty for what is not a plain file (a pipe
-// would be read away).
-std::string Ask(const std::string& file, const char* stream, const std::string& entries) {
+// The input's streams as one ffprobe run shows them; nothing for what is
+// not a plain file (a pipe would be read away).
+quenzo::ProbedInput ProbeInput(const std::string& file) {
     struct stat st;
     if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return "";
+        return {};
     qv::ToolRun probe;
-    probe.argv = {"ffprobe", "-v", "error"};
-    if (stream)
-        probe.argv.insert(probe.argv.end(), {"-select_streams", stream});
-    probe.argv.insert(probe.argv.end(), {"-show_entries", entries, "-of", "csv=p=0", file});
+    probe.argv = {"ffprobe", "-v",   "error", "-show_entries", quenzo::kProbeEntries,
+                  "-of",     "flat", file};
     probe.process.mergeErrors = false;
     probe.process.ownGroup = false;
     std::string out;
@@ -118,43 +116,7 @@ std::string Ask(const std::string& file, const char* stream, const std::string& 
         return true;
     };
     qv::RunTool(probe); // one that cannot start says nothing
-    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
-        out.pop_back();
-    return out;
-}
-
-// Properties of the selected streams, a line a stream.
-std::string ProbeStreams(const std::string& file, const char* stream, const char* entries) {
-    return Ask(file, stream, entries);
-}
-
-// A tag of the whole file; empty when it has none.
-std::string ProbeFileTag(const std::string& file, const std::string& tag) {
-    const std::string out = Ask(file, nullptr, "format_tags=" + tag);
-    return out.substr(0, out.find('\n'));
-}
-
-// A property of the first selected stream.
-std::string ProbeStream(const std::string& file, const char* stream, const char* entries) {
-    const std::string out = ProbeStreams(file, stream, entries);
-    return out.substr(0, out.find('\n'));
-}
-
-// The lines of a probe's answer, one a stream, in order.
-std::vector<std::string> Lines(const std::string& out) {
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < out.size();) {
-        size_t nl = out.find('\n', at);
-        if (nl == std::string::npos)
-            nl = out.size();
-        std::string line = out.substr(at, nl - at);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            lines.push_back(line);
-        at = nl + 1;
-    }
-    return lines;
+    return quenzo::ParseFlatProbe(out);
 }
 
 // The folder of a two-pass run's pass log, removed with what is in it.
@@ -183,48 +145,14 @@ bool WantsTargetSize(const quenzo::EncodeJob& job) {
 // stream, those that are written; -1 when the input states neither. A
 // source whose sound runs longer than its picture (or the reverse) is
 // complete when each written stream reaches its own end.
-double WrittenStreamsSeconds(const std::string& file, bool video, bool audio) {
+double WrittenStreamsSeconds(const quenzo::ProbedInput& input, bool video, bool audio) {
     double longest = -1;
-    for (const auto& [wanted, stream] : {std::pair{video, "v:0"}, std::pair{audio, "a:0"}}) {
-        if (!wanted)
-            continue;
-        std::string text = ProbeStream(file, stream, "stream=duration:stream_tags=DURATION");
-        // "2.000000" or "N/A", then Matroska's tag "00:00:02.021000000".
-        std::optional<double> seconds;
-        for (size_t from = 0; from <= text.size() && !seconds;) {
-            size_t comma = text.find(',', from);
-            if (comma == std::string::npos)
-                comma = text.size();
-            seconds = quenzo::ParseTime(text.substr(from, comma - from));
-            from = comma + 1;
-        }
-        if (seconds && *seconds > 0)
-            longest = std::max(longest, *seconds);
+    for (const auto& [wanted, type] : {std::pair{video, "video"}, std::pair{audio, "audio"}}) {
+        const quenzo::ProbedStream* s = wanted ? input.Nth(type, 0) : nullptr;
+        if (s && quenzo::StreamSeconds(*s) > 0)
+            longest = std::max(longest, quenzo::StreamSeconds(*s));
     }
     return longest;
-}
-
-// The average rate of a picture whose frames come at varying intervals (its
-// base rate differs from its average), or 0.
-double VariableRate(const std::string& file) {
-    const std::string text = ProbeStream(file, "v:0", "stream=r_frame_rate,avg_frame_rate");
-    // "30000/1001,24000/1001": the base rate, then the average.
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos)
-        return 0;
-    auto fraction = [](std::string_view part) -> double {
-        std::string_view rest;
-        const double num = qv::LeadingNumber(part, &rest).value_or(0);
-        if (rest.empty() || rest.front() != '/')
-            return 0;
-        const double den = qv::LeadingNumber(rest.substr(1)).value_or(0);
-        return num > 0 && den > 0 ? num / den : 0;
-    };
-    const double base = fraction(std::string_view(text).substr(0, comma));
-    const double average = fraction(std::string_view(text).substr(comma + 1));
-    if (base <= 0 || average <= 0)
-        return 0;
-    return std::abs(base / average - 1) > 0.01 ? average : 0;
 }
 
 // The length an AVI file's stream headers state for the longest of the
@@ -379,6 +307,7 @@ int main(int argc, char** argv) {
         GiveUp(error);
 
     quenzo::InputFacts facts;
+    quenzo::ProbedInput input;
     quenzo::DvdTitle title;
     if (job.dvd) {
         if (!title.Open(job.dvdDevice, job.dvdTitle, &error))
@@ -387,31 +316,32 @@ int main(int argc, char** argv) {
         facts.audioChannels = title.AudioChannels(job.aid);
     } else {
         CheckInput(job.inputFile);
-        const std::string audio = "a:" + std::to_string(std::max(job.aid, 0));
-        if (!job.oac.empty() && job.oac != "copy")
-            facts.audioChannels =
-                std::atoi(ProbeStream(job.inputFile, audio.c_str(), "stream=channels").c_str());
+        input = ProbeInput(job.inputFile);
+        const quenzo::ProbedStream* sound = input.Nth("audio", std::max(job.aid, 0));
+        const quenzo::ProbedStream* picture = input.Nth("video", 0);
+        if (!job.oac.empty() && job.oac != "copy" && sound)
+            facts.audioChannels = sound->channels;
         if (job.aid >= 0)
-            facts.audioTracks =
-                static_cast<int>(Lines(ProbeStreams(job.inputFile, "a", "stream=index")).size());
+            facts.audioTracks = input.Count("audio");
         // Cover art: repeated as the picture of a video, kept with the sound
         // of an audio file.
         if (!job.nosound || (!job.ovc.empty() && job.ovc != "frameno"))
-            facts.stillPicture =
-                ProbeStream(job.inputFile, "v:0", "stream_disposition=attached_pic") == "1";
+            facts.stillPicture = picture && picture->attachedPicture;
         if (facts.stillPicture && !job.ovc.empty() && job.ovc != "frameno")
-            facts.soundSeconds = WrittenStreamsSeconds(job.inputFile, false, true);
-        else if (!job.ovc.empty() && job.ovc != "frameno" && !job.ofps.empty())
-            facts.variableRate = VariableRate(job.inputFile);
-        facts.creationTime = ProbeFileTag(job.inputFile, "creation_time");
+            facts.soundSeconds = WrittenStreamsSeconds(input, false, true);
+        else if (!job.ovc.empty() && job.ovc != "frameno" && !job.ofps.empty() && picture)
+            facts.variableRate = quenzo::VariableRate(*picture);
+        facts.creationTime = input.creationTime;
         if (job.keepTracks || job.sid >= 0)
-            facts.subtitleCodecs = Lines(ProbeStreams(job.inputFile, "s", "stream=codec_name"));
-        if (!job.ovc.empty() && job.ovc != "frameno" && job.ovc != "copy")
-            facts.transfer = ProbeStream(job.inputFile, "v:0", "stream=color_transfer");
+            for (const quenzo::ProbedStream& s : input.streams)
+                if (s.type == "subtitle")
+                    facts.subtitleCodecs.push_back(s.codec);
+        if (!job.ovc.empty() && job.ovc != "frameno" && job.ovc != "copy" && picture)
+            facts.transfer = picture->transfer;
     }
     if (WantsTargetSize(job)) {
         const double length = job.dvd ? title.LengthSeconds()
-                                      : std::max(WrittenStreamsSeconds(job.inputFile, true, true),
+                                      : std::max(WrittenStreamsSeconds(input, true, true),
                                                  AviStatedLength(job.inputFile, true, true));
         const double left = length > 0 ? std::max(0.0, length - job.startSeconds.value_or(0)) : 0;
         facts.spanSeconds = job.lengthSeconds ? std::min(*job.lengthSeconds, left) : left;
@@ -434,8 +364,10 @@ int main(int argc, char** argv) {
         // ask the input what it holds, then try again.
         if (job.dvd || error.find("no raw") == std::string::npos)
             GiveUp(error);
-        facts.videoCodec = ProbeStream(job.inputFile, "v:0", "stream=codec_name");
-        facts.audioCodec = ProbeStream(job.inputFile, "a:0", "stream=codec_name");
+        if (const quenzo::ProbedStream* v = input.Nth("video", 0))
+            facts.videoCodec = v->codec;
+        if (const quenzo::ProbedStream* a = input.Nth("audio", 0))
+            facts.audioCodec = a->codec;
         if (!quenzo::Translate(job, facts, ffmpegProgram, plan, &error))
             GiveUp(error);
     }
@@ -450,7 +382,7 @@ int main(int argc, char** argv) {
     }
     CheckOutput(job.output);
     const double streams =
-        job.dvd ? -1 : WrittenStreamsSeconds(job.inputFile, plan.hasVideo, plan.hasAudio);
+        job.dvd ? -1 : WrittenStreamsSeconds(input, plan.hasVideo, plan.hasAudio);
     const double stated =
         job.dvd ? title.LengthSeconds()
                 : std::max(streams, AviStatedLength(job.inputFile, plan.hasVideo, plan.hasAudio));

@@ -126,14 +126,17 @@ private:
 };
 
 struct PacketSums {
-    double keyBytes = 0, otherBytes = 0, audioBytes = 0;
+    double keyBytes = 0, otherBytes = 0, otherStreamBytes = 0;
     int keys = 0, frames = 0;
 };
 
-std::string Probe(const std::string& file, const char* streams, const char* entries) {
+// The packets of a sample, read in one ffprobe run: the picture's key
+// frames apart from its other frames, and the bytes of every other stream
+// (sound, kept subtitles).
+PacketSums ReadPackets(const std::string& file) {
     ToolRun run;
-    run.argv = {"ffprobe",       "-v",    "error", "-select_streams", streams,
-                "-show_entries", entries, "-of",   "csv=p=0",         file};
+    run.argv = {"ffprobe", "-v",      "error", "-show_entries", "packet=codec_type,size,flags",
+                "-of",     "csv=p=0", file};
     run.process.mergeErrors = false;
     std::string out;
     run.output = [&out](std::string_view chunk) {
@@ -141,50 +144,65 @@ std::string Probe(const std::string& file, const char* streams, const char* entr
         return true;
     };
     RunTool(run);
-    return out;
-}
-
-// The packets of a sample: the picture's key frames apart from the rest,
-// and the sound's bytes.
-PacketSums ReadPackets(const std::string& file, bool video, bool audio) {
     PacketSums s;
-    auto lines = [](const std::string& text, const auto& each) {
-        size_t at = 0;
-        while (at < text.size()) {
-            size_t end = text.find('\n', at);
-            if (end == std::string::npos)
-                end = text.size();
-            std::string_view line(text.data() + at, end - at);
-            if (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            if (!line.empty())
-                each(line);
-            at = end + 1;
-        }
-    };
-    if (video)
-        lines(Probe(file, "v:0", "packet=size,flags"), [&s](std::string_view line) {
-            const size_t comma = line.find(',');
-            const double size = NumberOr(line.substr(0, comma), 0);
-            const bool key = comma != std::string_view::npos &&
-                             line.substr(comma + 1).find('K') != std::string_view::npos;
+    // "video,9597,K_", "audio,312,KD,"
+    for (size_t at = 0; at < out.size();) {
+        size_t end = out.find('\n', at);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string_view line(out.data() + at, end - at);
+        at = end + 1;
+        const size_t comma = line.find(',');
+        if (comma == std::string_view::npos)
+            continue;
+        const std::string_view rest = line.substr(comma + 1);
+        const size_t flags = rest.find(',');
+        const double size = NumberOr(rest.substr(0, flags), 0);
+        if (line.substr(0, comma) != "video") {
+            s.otherStreamBytes += size;
+        } else if (flags != std::string_view::npos &&
+                   rest.substr(flags + 1).find('K') != std::string_view::npos) {
             ++s.frames;
-            if (key) {
-                ++s.keys;
-                s.keyBytes += size;
-            } else {
-                s.otherBytes += size;
-            }
-        });
-    if (audio)
-        lines(Probe(file, "a:0", "packet=size"),
-              [&s](std::string_view line) { s.audioBytes += NumberOr(line, 0); });
+            ++s.keys;
+            s.keyBytes += size;
+        } else {
+            ++s.frames;
+            s.otherBytes += size;
+        }
+    }
     return s;
 }
 
 int64_t FileBytes(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+std::string AFilterWithoutLeveller(std::string filter) {
+    for (const char* leveller : {"volnorm,", ",volnorm", "volnorm"}) {
+        const size_t at = filter.find(leveller);
+        if (at != std::string::npos) {
+            filter.erase(at, std::strlen(leveller));
+            break;
+        }
+    }
+    return filter == "-af " || filter == "-af" ? std::string() : filter;
+}
+
+// The highest frame count of the progress lines in chunk ("Pos: 1.2s 30f
+// ..."); 0 when none counts a frame.
+long FramesInProgress(std::string_view chunk) {
+    long most = 0;
+    for (size_t at = chunk.find("Pos:"); at != std::string_view::npos;
+         at = chunk.find("Pos:", at + 4)) {
+        std::string_view rest;
+        if (!LeadingNumber(chunk.substr(at + 4), &rest) || rest.empty() || rest.front() != 's')
+            continue;
+        const std::optional<double> frames = LeadingNumber(rest.substr(1), &rest);
+        if (frames && !rest.empty() && rest.front() == 'f')
+            most = std::max(most, static_cast<long>(*frames));
+    }
+    return most;
 }
 
 // Where the sample's slices start, as shares of the room the span leaves:
@@ -295,7 +313,7 @@ Result<JobEstimate> EstimateJob(const EstimateRequest& r) {
     for (double place : kSlicePlaces) {
         if (e.slices > 0) {
             // Another slice only while the sample stays inside its budget.
-            const double jobSeconds = wall / sampled * span;
+            const double jobSeconds = starts / e.slices + encoding / sampled * span;
             if (wall + wall / e.slices > r.budgetShare * jobSeconds || sampled + slice > span)
                 break;
         }
@@ -304,6 +322,10 @@ Result<JobEstimate> EstimateJob(const EstimateRequest& r) {
         EncoderCommand c =
             BuildEncoderCommand(job, r.profile, r.settings, folder.Path(), r.toolFolder);
         const double at = start + place * (span - slice);
+        // The loudness leveller reads seconds of sound past a slice's end
+        // (and decodes the picture with it): left out of the slices, where
+        // it changes the sound's level, not its bytes.
+        c.AFilter = AFilterWithoutLeveller(c.AFilter);
         c.SeekParam = " -ss " + FixedText(at, 3) + " -endpos " + FixedText(slice, 3);
         SetEncoderOutput(c, r.profile, r.toolFolder, c.encoderOutputPath);
         Result<std::vector<std::string>> argv = EncoderArguments(c, r.profile, r.toolFolder);
@@ -311,10 +333,13 @@ Result<JobEstimate> EstimateJob(const EstimateRequest& r) {
             return argv.AsStatus();
         ToolRun run;
         run.argv = *argv;
+        // The start ends with the first progress line that counts a frame:
+        // the input is open, the seek done and the encoder set up.
         uint64_t firstProgress = 0;
-        run.output = [&firstProgress](std::string_view chunk) {
-            if (firstProgress == 0 && chunk.find("Pos:") != std::string_view::npos)
-                firstProgress = ClockMs();
+        run.output = [&firstProgress, video](std::string_view chunk) {
+            if (firstProgress == 0 && (FramesInProgress(chunk) > 0 || !video))
+                if (chunk.find("Pos:") != std::string_view::npos)
+                    firstProgress = ClockMs();
             return true;
         };
         run.keepOutput = 2048;
@@ -336,10 +361,10 @@ Result<JobEstimate> EstimateJob(const EstimateRequest& r) {
                 why = why.substr(marker + std::string_view("退出..").size());
             return Status::Fail("the sample encode failed" + (why.empty() ? "" : ": " + why));
         }
-        const PacketSums p = ReadPackets(c.encoderOutputPath, video, r.streams.audio);
+        const PacketSums p = ReadPackets(c.encoderOutputPath);
         sums.keyBytes += p.keyBytes;
         sums.otherBytes += p.otherBytes;
-        sums.audioBytes += p.audioBytes;
+        sums.otherStreamBytes += p.otherStreamBytes;
         sums.keys += p.keys;
         sums.frames += p.frames;
         sampleFileBytes += FileBytes(c.encoderOutputPath);
@@ -350,7 +375,7 @@ Result<JobEstimate> EstimateJob(const EstimateRequest& r) {
     e.costSeconds = wall;
     e.encodeSeconds = starts / e.slices + encoding / sampled * span;
 
-    double perSecond = (sums.otherBytes + sums.audioBytes) / sampled;
+    double perSecond = (sums.otherBytes + sums.otherStreamBytes) / sampled;
     if (sums.keys > e.slices) {
         // Key frames come more often than once a slice (intra-only, short
         // groups): the slices show their real share.
@@ -361,8 +386,8 @@ Result<JobEstimate> EstimateJob(const EstimateRequest& r) {
         const double interval = KeyInterval(r.profile) / OutputRate(r.job, r.profile);
         perSecond += sums.keyBytes / sums.keys * std::max(1.0 / interval, 1.0 / span);
     }
-    if (sums.frames == 0 && sums.audioBytes == 0)
-        perSecond = static_cast<double>(sampleFileBytes) / sampled; // nothing readable: the files
+    if (sums.frames == 0 && sums.otherStreamBytes == 0)
+        perSecond = static_cast<double>(sampleFileBytes) / sampled; // the files
     const double sampledBytes =
         perSecond * span * (1 + ContainerOverhead(FieldText(r.profile.outputFormat)));
     if (e.method == EstimateMethod::Sample)
